@@ -1,0 +1,334 @@
+#include "persistence/files/FNFileSystem.h"
+
+#include "foundation/Cast.h"
+#include "persistence/SettingsFolder.h"
+#include "persistence/files/FUrl.h"
+#include "persistence/streams/StreamProgress.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace qorl {
+namespace {
+
+std::string textOf(const String& text) {
+    return text.toUtf8();
+}
+
+TEST(FPath, SplitsIntoFolderAndName) {
+    struct Case {
+        const char* text;
+        const char* folder;
+        const char* name;
+        const char* whole;
+        bool isFolder;
+    };
+    const Case cases[] = {
+        {"/a/b.txt", "/a/", "b.txt", "/a/b.txt", false},
+        {"/a/b/", "/a/", "b", "/a/b", true},
+        {"b.txt", "", "b.txt", "b.txt", false},
+        {"/", "/", "", "/", true},
+        {"/a//", "/", "a", "/a", true},
+        {"", "", "", "", true},
+        {"\xC3\xA4/\xC3\xB6", "\xC3\xA4/", "\xC3\xB6", "\xC3\xA4/\xC3\xB6", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const FPath path{ConstString(c.text)};
+        EXPECT_EQ(textOf(path.getFolder()), c.folder);
+        EXPECT_EQ(textOf(path.getName()), c.name);
+        EXPECT_EQ(path.toUtf8(), c.whole);
+        EXPECT_EQ(path.isFolder(), c.isFolder);
+    }
+}
+
+TEST(FPath, GoesUpAndDown) {
+    FPath path{ConstString("/a")};
+    path.addFolder("b", true);
+    path.addFolder("c.txt", false);
+    EXPECT_EQ(path.toUtf8(), "/a/b/c.txt");
+    std::string way;
+    while (path.up())
+        way += path.toUtf8() + ' ';
+    EXPECT_EQ(way, "/a/b /a / ");
+    EXPECT_TRUE(path.isRoot());
+    FPath single{ConstString("one")};
+    EXPECT_TRUE(single.isRelative());
+    EXPECT_TRUE(single.up());
+    EXPECT_FALSE(single.isValid());
+    EXPECT_FALSE(single.up());
+    FPath bare;
+    bare.setFolder("/only");
+    EXPECT_EQ(bare.toUtf8(), "/only/");
+}
+
+TEST(FPath, GivesItsNameAnExtension) {
+    struct Case {
+        const char* name;
+        bool replace;
+        const char* expected;
+    };
+    for (const auto& c : {Case{"Layout", false, "Layout.xml"}, Case{"Layout.bin", false, "Layout.bin"},
+                          Case{"Layout.bin", true, "Layout.xml"}, Case{".hidden", false, ".hidden.xml"}}) {
+        FPath path{ConstString(c.name)};
+        path.setFileType(FFileType::xmlFile(), c.replace);
+        EXPECT_EQ(path.toUtf8(), c.expected);
+    }
+    FPath longName{ConstString(std::string_view(std::string(300, 'x')))};
+    longName.setFileType(FFileType::xmlFile());
+    EXPECT_EQ(longName.getName().size(), 259);
+    String text;
+    longName.getExtension(text);
+    EXPECT_EQ(textOf(text), "xml");
+    longName.getBaseName(text, true);
+    EXPECT_EQ(text.size(), 255);
+    EXPECT_TRUE(FFileType("a", "XML").isEqual(&static_cast<const CmObject&>(FFileType("b", "xml"))));
+}
+
+TEST(FUrl, TakesATextApart) {
+    struct Case {
+        const char* text;
+        const char* parts; ///< scheme user password host port path
+        const char* written;
+    };
+    FUrl::registerPort("lumq", 6991);
+    const Case cases[] = {
+        {"http://me:secret@host:80/a/b", "http|me|secret|host|80|a/b", "http://host:80/a/b"},
+        {" http://me@host/ ", "http|me||host|0|", "http://host"},
+        {"file:///home/x.png", "file||||0|/home/x.png", "file:///home/x.png"},
+        {"images/x.png", "||||0|images/x.png", "images/x.png"},
+        {"lumq://studio/box", "lumq|||studio|6991|box", "lumq://studio:6991/box"},
+        {"lumq://studio:7/box", "lumq|||studio|7|box", "lumq://studio:7/box"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const FUrl url{ConstString(c.text)};
+        EXPECT_EQ(textOf(url.scheme()) + '|' + textOf(url.user()) + '|' + textOf(url.password()) + '|' +
+                      textOf(url.host()) + '|' + std::to_string(url.port()) + '|' + textOf(url.path()),
+                  c.parts);
+        String text;
+        url.getFullPath(text);
+        EXPECT_EQ(textOf(text), c.written);
+    }
+    EXPECT_FALSE(FUrl(ConstString("http://host")).isValid());
+}
+
+TEST(FUrl, EncodesAndDecodes) {
+    struct Case {
+        const char16_t* plain;
+        const char16_t* encoded;
+    };
+    for (const auto& c : {Case{u"a b", u"a%20b"}, Case{u"&=?+-./_09AZ", u"&=?+-./_09AZ"},
+                          Case{u"\u00E4%", u"%c3%a4%25"}, Case{u"\n", u"%0a"}}) {
+        String text(c.plain);
+        FUrl::encode(text);
+        EXPECT_EQ(text.view16(), c.encoded);
+        FUrl::decode(text);
+        EXPECT_EQ(text.view16(), c.plain);
+    }
+    String odd("%zz%4%41%");
+    FUrl::decode(odd);
+    EXPECT_STREQ(odd.text8(), "%zz%4A%");
+    EXPECT_FALSE(odd.isWide());
+    String latin(u"%e4");
+    FUrl::decode(latin);
+    EXPECT_EQ(latin.view16(), u"\u00E4");
+}
+
+TEST(FUrl, AddsAndDropsSegments) {
+    FUrl url{ConstString("archive://skin/a")};
+    url.addPathSegment("b c", true);
+    EXPECT_EQ(textOf(url.path()), "a/b%20c/");
+    EXPECT_EQ(textOf(url.getName()), "b%20c");
+    EXPECT_TRUE(url.up());
+    EXPECT_EQ(textOf(url.path()), "a/");
+    EXPECT_TRUE(url.up());
+    EXPECT_EQ(textOf(url.path()), "");
+    EXPECT_FALSE(url.up());
+}
+
+TEST(FUrl, NeverLeavesTheFolderOfADocument) {
+    const SettingsFolder folder;
+    folder.write("skin/images/knob.png", "png");
+    folder.write("secret.txt", "secret");
+    std::filesystem::create_symlink(folder / "secret.txt", folder / "skin/link.txt");
+    std::filesystem::create_directory_symlink(folder / "skin/images", folder / "skin/inner");
+    const std::string skin = folder / "skin";
+    struct Case {
+        const char* reference;
+        const char* resolved; ///< below the skin's folder; null when it is refused
+    };
+    const Case cases[] = {
+        {"images/knob.png", "/images/knob.png"},
+        {"images\\knob.png", "/images/knob.png"},
+        {"./images//../images/knob.png", "/images/knob.png"},
+        {"missing.png", "/missing.png"},
+        {"inner/knob.png", "/inner/knob.png"},
+        {"a:b/../x", nullptr},
+        {"", nullptr},
+        {".", nullptr},
+        {"../secret.txt", nullptr},
+        {"images/../../secret.txt", nullptr},
+        {"..\\secret.txt", nullptr},
+        {"/etc/passwd", nullptr},
+        {"\\etc\\passwd", nullptr},
+        {"C:\\x", nullptr},
+        {"file:///etc/passwd", nullptr},
+        {"link.txt", nullptr},
+        {"x\ny", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reference);
+        EXPECT_EQ(FUrl::resolveInside(skin, c.reference), c.resolved ? skin + c.resolved : "");
+    }
+}
+
+TEST(FNPath, KnowsTheFoldersOfTheApplication) {
+    const SettingsFolder folder;
+    const FNPath made("Layout", FNPath::userSettings, FNPath::Create::missingFolders, "deep/er");
+    EXPECT_EQ(made.toUtf8(), folder / "settings/deep/er/Layout");
+    EXPECT_TRUE(folder.has("settings/deep/er"));
+    folder.write("settings/file", "x");
+    EXPECT_FALSE(FNPath("x", FNPath::userSettings, FNPath::Create::missingFolders, "file/sub").isValid());
+    FNPath moved;
+    moved.setPathString("sub/name.txt");
+    moved.setLocation(FNPath::userSettings);
+    EXPECT_EQ(moved.toUtf8(), folder / "settings/sub/name.txt");
+    FNPath::setKnownFolder(FNPath::userSettings, "/elsewhere");
+    EXPECT_EQ(moved.toUtf8(), "/elsewhere/sub/name.txt");
+    EXPECT_FALSE(FNPath::knownFolder(FNPath::temporary).empty());
+}
+
+/// Cancels once it has seen enough.
+class Watch : public StreamProgress {
+public:
+    explicit Watch(int64_t limit) : limit_(limit) {}
+    bool isCancelled(const void*, int64_t) override { return position_ >= limit_; }
+    int64_t position() const override { return position_; }
+    void setPosition(int64_t position) override { position_ = position; }
+    int64_t total() const override { return limit_; }
+
+private:
+    int64_t limit_;
+    int64_t position_ = 0;
+};
+
+TEST(FNFileSystem, WritesAndReadsFiles) {
+    const SettingsFolder folder;
+    auto& files = *FNFileSystem::instance();
+    const FNPath path(std::string_view(folder / "new/sub/file.bin"));
+    int32_t error = 0;
+    EXPECT_EQ(files.createFile(path, FFileStream::writeAccess, &error), nullptr);
+    EXPECT_NE(error, 0);
+    {
+        const auto stream =
+            files.createFile(path, FFileStream::writeAccess | FFileStream::createPath, &error);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(error, 0);
+        EXPECT_TRUE(stream->writeInt32(0x01020304));
+        EXPECT_EQ(stream->getLength(), 4);
+        EXPECT_TRUE(stream->setLength(2));
+        EXPECT_EQ(stream->tell(), 4);
+        EXPECT_EQ(stream->url()->toUtf8(), "file://" + (folder / "new/sub/file.bin"));
+    }
+    EXPECT_EQ(folder.read("new/sub/file.bin"), "\x04\x03");
+    const auto read = files.openFile(path, FFileStream::readAccess);
+    char byte = 0;
+    EXPECT_EQ(read->read(&byte, 1), 1);
+    EXPECT_FALSE(read->isAtEnd());
+    EXPECT_EQ(read->seek(-1, FStream::fromEnd), 1);
+    EXPECT_EQ(read->seek(0, 7), -1);
+    EXPECT_EQ(read->write("x", 1), -1);
+    EXPECT_NE(read->getLastError(), 0);
+    read->clearError();
+    EXPECT_EQ(read->getLastError(), 0);
+    EXPECT_EQ(files.getFileSize(*read), 2);
+    EXPECT_EQ(files.getFileSizeOf(path), 2);
+    EXPECT_EQ(files.getFileSizeOf(FNPath(std::string_view(folder / "none"))), -1);
+    EXPECT_EQ(files.openFile(FNPath(std::string_view(folder / "none")), FFileStream::readAccess), nullptr);
+}
+
+TEST(FNFileSystem, MovesCopiesAndDeletes) {
+    const SettingsFolder folder;
+    auto& files = *FNFileSystem::instance();
+    folder.write("a.txt", std::string(5000, 'a'));
+    FNPath file(std::string_view(folder / "a.txt"));
+    EXPECT_TRUE(files.exists(file));
+    EXPECT_FALSE(files.exists(FNPath(std::string_view(folder / "a.txt"), true))) << "a file is no folder";
+    EXPECT_TRUE(files.rename(file, "b.txt"));
+    EXPECT_EQ(file.toUtf8(), folder / "b.txt");
+    const FNPath sub(std::string_view(folder / "sub"), true);
+    EXPECT_TRUE(files.createFolder(sub));
+    EXPECT_TRUE(files.move(file, sub));
+    EXPECT_EQ(file.toUtf8(), folder / "sub/b.txt");
+    EXPECT_TRUE(files.copyTree(sub, FNPath(std::string_view(folder / "copy/of"), true)));
+    EXPECT_EQ(folder.read("copy/of/b.txt"), std::string(5000, 'a'));
+
+    const FNPath target(std::string_view(folder / "c.txt"));
+    Watch cancelled(2000);
+    EXPECT_FALSE(files.copy(file, target, &cancelled));
+    EXPECT_FALSE(folder.has("c.txt")) << "half a copy is worse than none";
+    Watch patient(1 << 20);
+    EXPECT_TRUE(files.copy(file, target, &patient));
+    EXPECT_EQ(patient.position(), 5000);
+    EXPECT_EQ(folder.read("c.txt").size(), 5000u);
+
+    std::string found;
+    const auto entries = files.getIterator(FNPath(std::string_view(folder / ""), true));
+    while (const FPath* entry = entries->next())
+        found += textOf(entry->getName()) + (entry->isFolder() ? "/ " : " ");
+    EXPECT_EQ(found, "c.txt copy/ sub/ ");
+    EXPECT_EQ(entries->getCurrent(), nullptr);
+    EXPECT_FALSE(files.deleteFolder(sub));
+    EXPECT_TRUE(files.deleteTree(sub));
+    EXPECT_FALSE(folder.has("sub"));
+    EXPECT_TRUE(files.deleteFile(target));
+    EXPECT_FALSE(files.deleteFile(target));
+    std::string bytes;
+    EXPECT_FALSE(files.readWholeFile(FNPath(std::string_view(folder / "copy/of/b.txt")), bytes, 4999));
+    EXPECT_TRUE(files.readWholeFile(FNPath(std::string_view(folder / "copy/of/b.txt")), bytes, 5000));
+}
+
+TEST(FNFileSystem, NeverLosesAFileByCopyingIt) {
+    const SettingsFolder folder;
+    auto& files = *FNFileSystem::instance();
+    folder.write("file.txt", "contents");
+    folder.write("locked.txt", "locked");
+    std::filesystem::create_symlink("file.txt", folder / "link.txt");
+    std::filesystem::create_hard_link(folder / "file.txt", folder / "twin.txt");
+    const FNPath file(std::string_view(folder / "file.txt"));
+    for (const char* name : {"file.txt", "./file.txt", "link.txt", "twin.txt"}) {
+        SCOPED_TRACE(name);
+        Watch watch(1 << 20);
+        const FNPath itself(std::string_view(folder / name));
+        EXPECT_FALSE(files.copy(file, itself));
+        EXPECT_FALSE(files.copy(file, itself, &watch)) << "with progress";
+        EXPECT_EQ(folder.read("file.txt"), "contents");
+    }
+    const FNPath locked(std::string_view(folder / "locked.txt"));
+    const FNPath missing(std::string_view(folder / "missing.txt"));
+    platform::setReadOnly(locked.toUtf8(), true);
+    const auto rights = std::filesystem::status(folder / "locked.txt").permissions();
+    EXPECT_FALSE(files.copy(missing, locked));
+    EXPECT_EQ(std::filesystem::status(folder / "locked.txt").permissions(), rights) << "a copy that failed";
+    EXPECT_TRUE(files.copy(file, locked));
+    EXPECT_EQ(folder.read("locked.txt"), "contents");
+}
+
+TEST(FNFileSystem, MakesNamesLegal) {
+    auto& files = *FNFileSystem::instance();
+    String name("a:b|c");
+    EXPECT_TRUE(files.makeLegalName(name));
+    EXPECT_EQ(textOf(name), "a_b_c");
+    EXPECT_FALSE(files.makeLegalName(name));
+    String longName{std::string_view(std::string(300, 'x'))};
+    EXPECT_TRUE(files.makeLegalName(longName, u'-'));
+    EXPECT_EQ(longName.size(), 260);
+    String size;
+    FNFileSystem::formatSize(1536, size);
+    EXPECT_EQ(textOf(size), "1.500 KB");
+}
+
+} // namespace
+} // namespace qorl
