@@ -1,6 +1,7 @@
 #include "persistence/urls/FUrl.h"
 
 #include "persistence/SettingsFolder.h"
+#include "support/FailingAllocation.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -13,32 +14,65 @@ std::string textOf(const String& text) {
     return text.toUtf8();
 }
 
+std::string partsOf(const FUrl& url) {
+    return textOf(url.scheme()) + '|' + textOf(url.user()) + '|' + textOf(url.password()) + '|' +
+           textOf(url.host()) + '|' + std::to_string(url.port()) + '|' + textOf(url.path());
+}
+
 TEST(FUrl, TakesATextApart) {
     struct Case {
         const char* text;
         const char* parts; ///< scheme user password host port path
         const char* written;
     };
-    FUrl::registerPort("lumq", 6991);
+    FUrl::registerPort("Lumq:", 6991);
     const Case cases[] = {
         {"http://me:secret@host:80/a/b", "http|me|secret|host|80|a/b", "http://host:80/a/b"},
-        {" http://me@host/ ", "http|me||host|0|", "http://host"},
+        {"  http://me@host/ ", "http|me||host|0|", "http://host"},
+        {"http://:p@ss:w@host/x", "http||p@ss:w|host|0|x", "http://host/x"},
+        {"http://host//x", "http|||host|0|/x", "http://host//x"},
+        {"ldap://[2001:db8::7]/c=GB?one", "ldap|||[2001:db8::7]|0|c=GB?one", "ldap://[2001:db8::7]/c=GB?one"},
+        {"ldap://[2001:db8::7]:389/", "ldap|||[2001:db8::7]|389|", "ldap://[2001:db8::7]:389"},
+        {"telnet://192.0.2.16:80/", "telnet|||192.0.2.16|80|", "telnet://192.0.2.16:80"},
+        {"ftp://ftp.is.co.za/rfc/rfc1808.txt", "ftp|||ftp.is.co.za|0|rfc/rfc1808.txt",
+         "ftp://ftp.is.co.za/rfc/rfc1808.txt"},
         {"file:///home/x.png", "file||||0|/home/x.png", "file:///home/x.png"},
+        {"file://me:pw@host:80/x", "file||||0|me:pw@host:80/x", "file:///me:pw@host:80/x"},
+        {"FILE:///x", "FILE||||0|/x", "FILE:///x"},
         {"images/x.png", "||||0|images/x.png", "images/x.png"},
+        {"mailto:John.Doe@example.com", "||||0|mailto:John.Doe@example.com", "mailto:John.Doe@example.com"},
         {"lumq://studio/box", "lumq|||studio|6991|box", "lumq://studio:6991/box"},
-        {"lumq://studio:7/box", "lumq|||studio|7|box", "lumq://studio:7/box"},
+        {"lumq://studio:/box", "lumq|||studio|6991|box", "lumq://studio:6991/box"},
+        {"LUMQ://studio:7", "LUMQ|||studio|7|", "LUMQ://studio:7"},
+        {"archive://a\xC3\xA4/\xE2\x82\xAC", "archive|||a\xC3\xA4|0|\xE2\x82\xAC",
+         "archive://a\xC3\xA4/\xE2\x82\xAC"},
+        {"http://host:65535/x", "http|||host|65535|x", "http://host:65535/x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const FUrl url{ConstString(c.text)};
-        EXPECT_EQ(textOf(url.scheme()) + '|' + textOf(url.user()) + '|' + textOf(url.password()) + '|' +
-                      textOf(url.host()) + '|' + std::to_string(url.port()) + '|' + textOf(url.path()),
-                  c.parts);
-        String text;
-        url.getFullPath(text);
-        EXPECT_EQ(textOf(text), c.written);
+        FUrl url{ConstString("left://over:1/x")};
+        EXPECT_TRUE(url.setFullPath(c.text));
+        EXPECT_EQ(partsOf(url), c.parts);
+        EXPECT_EQ(url.toUtf8(), c.written);
+        EXPECT_TRUE(url.scheme().isWide() && url.host().isWide() && url.path().isWide());
     }
-    EXPECT_FALSE(FUrl(ConstString("http://host")).isValid());
+    EXPECT_FALSE(FUrl(ConstString("http://host")).isValid()) << "a path is needed";
+}
+
+TEST(FUrl, IsEmptyWhereItCannotBeBuilt) {
+    for (const char* text :
+         {"://host/x", "http://host:65536/x", "http://host:99999999999999999999/x", "http://host:-1/x",
+          "http://host:80a/x", "http://host:8:0/x", "http://[::1]x:/y:"}) {
+        SCOPED_TRACE(text);
+        FUrl url{ConstString("left://over:1/x")};
+        const bool isBuilt = url.setFullPath(text);
+        EXPECT_TRUE(!isBuilt || std::string_view(text).starts_with("http://["));
+        if (!isBuilt) {
+            EXPECT_FALSE(url.isValid());
+            EXPECT_EQ(partsOf(url), "||||0|");
+        }
+    }
+    EXPECT_FALSE(FUrl("http", "host", FUrl::maxPort + 1, "x").isValid());
 }
 
 TEST(FUrl, EncodesAndDecodes) {
@@ -46,33 +80,220 @@ TEST(FUrl, EncodesAndDecodes) {
         const char16_t* plain;
         const char16_t* encoded;
     };
-    for (const auto& c : {Case{u"a b", u"a%20b"}, Case{u"&=?+-./_09AZ", u"&=?+-./_09AZ"},
-                          Case{u"\u00E4%", u"%c3%a4%25"}, Case{u"\n", u"%0a"}}) {
+    for (const auto& c : {Case{u"a b", u"a%20b"}, Case{u"&+-./0189=?AZ_az", u"&+-./0189=?AZ_az"},
+                          Case{u"!$'()*,;:@~#[]\\", u"%21%24%27%28%29%2a%2c%3b%3a%40%7e%23%5b%5d%5c"},
+                          Case{u"\u00E4%", u"%c3%a4%25"}, Case{u"\n\x01", u"%0a%01"},
+                          Case{u"\U0001D11E", u"%f0%9d%84%9e"}, Case{u"", u""}}) {
         String text(c.plain);
         FUrl::encode(text);
         EXPECT_EQ(text.view16(), c.encoded);
         FUrl::decode(text);
         EXPECT_EQ(text.view16(), c.plain);
+        EXPECT_TRUE(text.isWide());
+    }
+    String nul(u"a\0b", 3);
+    FUrl::encode(nul);
+    EXPECT_EQ(textOf(nul), "a%00b");
+    FUrl::decode(nul);
+    EXPECT_EQ(nul.size(), 3);
+    String latin(u"\u00E4");
+    FUrl::encode(latin, false);
+    EXPECT_EQ(textOf(latin), "%e4") << "one byte without UTF-8";
+    FUrl::decode(latin);
+    EXPECT_EQ(latin.view16(), u"\u00E4");
+    String beyond(u"\u20AC");
+    FUrl::encode(beyond, false);
+    EXPECT_EQ(textOf(beyond), "%e2%82%ac");
+}
+
+TEST(FUrl, LeavesWhatIsNoEncodingAlone) {
+    for (const char* text : {"%", "%4", "%zz", "%4g", "a%", "a%%", "%-1", "% 1"}) {
+        String decoded(text);
+        FUrl::decode(decoded);
+        EXPECT_STREQ(decoded.text8(), text);
     }
     String odd("%zz%4%41%");
     FUrl::decode(odd);
-    EXPECT_STREQ(odd.text8(), "%zz%4A%");
     EXPECT_FALSE(odd.isWide());
-    String latin(u"%e4");
-    FUrl::decode(latin);
-    EXPECT_EQ(latin.view16(), u"\u00E4");
+    EXPECT_STREQ(odd.text8(), "%zz%4A%");
+    String cut(u"%e2%82");
+    FUrl::decode(cut);
+    EXPECT_EQ(cut.view16(), u"\u00E2\u0082") << "half a character is no UTF-8";
 }
 
 TEST(FUrl, AddsAndDropsSegments) {
     FUrl url{ConstString("archive://skin/a")};
     url.addPathSegment("b c", true);
     EXPECT_EQ(textOf(url.path()), "a/b%20c/");
-    EXPECT_EQ(textOf(url.getName()), "b%20c");
-    EXPECT_TRUE(url.up());
-    EXPECT_EQ(textOf(url.path()), "a/");
-    EXPECT_TRUE(url.up());
-    EXPECT_EQ(textOf(url.path()), "");
-    EXPECT_FALSE(url.up());
+    EXPECT_EQ(textOf(url.getName()), "b c") << "a name is plain";
+    EXPECT_EQ(textOf(url.getFolder()), "a/");
+    EXPECT_TRUE(url.isFolder());
+    url.addFolder(u"\u00E4%.txt", false);
+    EXPECT_EQ(textOf(url.path()), "a/b%20c/%c3%a4%25.txt");
+    EXPECT_EQ(url.getName(), ConstString(u"\u00E4%.txt"));
+    EXPECT_FALSE(url.isFolder());
+    std::string way;
+    while (url.up())
+        way += textOf(url.path()) + ' ';
+    EXPECT_EQ(way, "a/b%20c/ a/  ");
+    EXPECT_EQ(url.toUtf8(), "archive://skin");
+
+    FUrl file{ConstString("file:///tmp/x")};
+    EXPECT_TRUE(file.up());
+    EXPECT_TRUE(file.up() ? file.isRoot() : true);
+    while (file.up()) {}
+    EXPECT_EQ(file.toUtf8(), "file:///") << "above the root there is nothing";
+    FUrl twice{ConstString("http://h/a//b")};
+    EXPECT_TRUE(twice.up());
+    EXPECT_EQ(textOf(twice.path()), "a//");
+}
+
+TEST(FUrl, IsAPathByItsName) {
+    FUrl url{ConstString("file:///a%20b/c%2ctar.gz/")};
+    EXPECT_EQ(textOf(url.getName()), "c,tar.gz");
+    String text;
+    url.getExtension(text);
+    EXPECT_EQ(textOf(text), "gz");
+    url.getBaseName(text, true);
+    EXPECT_EQ(textOf(text), "c,tar");
+    url.setName("new name");
+    EXPECT_EQ(url.toUtf8(), "file:///a%20b/new%20name/");
+    url.setFileType(FFileType::xmlFile());
+    EXPECT_EQ(url.toUtf8(), "file:///a%20b/new%20name.xml/");
+    url.setFolder("/z");
+    EXPECT_EQ(url.toUtf8(), "file:///z/new%20name.xml/");
+    url.setPath("only", false);
+    url.setName("other");
+    EXPECT_EQ(textOf(url.path()), "other");
+    FUrl alone{ConstString("a/b c")};
+    alone.addFolder("d e", false);
+    EXPECT_EQ(alone.toUtf8(), "a/b c/d e") << "without a scheme nothing is encoded";
+    EXPECT_TRUE(alone.isRelative());
+    EXPECT_FALSE(FUrl(ConstString("/a")).isRelative());
+    EXPECT_FALSE(url.isRelative());
+}
+
+TEST(FUrl, LeadsToTheDiskAndBack) {
+    struct Case {
+        const char* url;
+        const char* native; ///< null where there is none
+    };
+    const Case cases[] = {
+        {"file:///tmp/a%20b", "/tmp/a b"},
+        {"file:///tmp/%2525", "/tmp/%25"},
+        {"file:///a b/\xC3\xA4", "/a b/\xC3\xA4"},
+        {"file://tmp/x", "/tmp/x"},
+        {"/tmp/100%41", "/tmp/100%41"},
+        {"sub/x", "sub/x"},
+        {"file:///tmp/%", "/tmp/%"},
+        {"file:///x%00y", nullptr},
+        {"http://host/x", nullptr},
+        {"vfs://a/x", nullptr},
+        {"smb://no-such-host/share/x", nullptr},
+        {"file:///Volumes/no such volume/x", "/Volumes/no such volume/x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        FNPath path;
+        ASSERT_EQ(FUrl(ConstString(c.url)).getNativePath(path), c.native != nullptr);
+        EXPECT_EQ(path.toUtf8(), c.native ? c.native : "");
+    }
+    for (const char* native : {"/a b/c#d/\xC3\xA4;%41?.txt", "/x y ", "/", "relative/100%41", "/line\nend"}) {
+        SCOPED_TRACE(native);
+        const FUrl url{FNPath(native)};
+        FNPath back;
+        EXPECT_TRUE(FUrl(ConstString(std::string_view(url.toUtf8()))).getNativePath(back)) << url.toUtf8();
+        EXPECT_EQ(back.toUtf8(), native) << url.toUtf8();
+    }
+    EXPECT_EQ(FUrl(FNPath("/a b/~x(1).txt")).toUtf8(), "file:///a%20b/~x(1).txt");
+    for (const auto& volume : platform::listVolumes()) {
+        if (volume.name == "/")
+            continue;
+        FUrl url{ConstString("file:///Volumes")};
+        url.addPathSegment(ConstString(std::string_view(volume.name)), true);
+        url.addPathSegment("x", false);
+        FNPath path;
+        EXPECT_TRUE(url.getNativePath(path));
+        EXPECT_EQ(path.toUtf8(), volume.root + "/x");
+    }
+}
+
+TEST(FUrl, HasOneFormForAllThatMeansTheSame) {
+    struct Case {
+        const char* text;
+        const char* normal;
+    };
+    FUrl::registerPort("web", 80);
+    // RFC 3986, sections 5.2.4, 5.4 (the paths of its resolved references) and 6.2.
+    const Case cases[] = {
+        {"eXAMPLE://a/./b/../b/%63/%7bfoo%7d", "example://a/b/c/%7bfoo%7d"},
+        {"example://a/b/c/%7Bfoo%7D", "example://a/b/c/%7bfoo%7d"},
+        {"WEB://www.EXAMPLE.com/", "web://www.example.com/"},
+        {"web://example.com", "web://example.com/"},
+        {"web://example.com:80/", "web://example.com/"},
+        {"web://example.com:/", "web://example.com/"},
+        {"web://example.com:81/", "web://example.com:81/"},
+        {"web://a/%7Esmith/%2E%2E/%41%2f", "web://a/A%2f"},
+        {"web://a/a/b/c/./../../g", "web://a/a/g"},
+        {"web://a/mid/content=5/../6", "web://a/mid/6"},
+        {"web://a/b/c/../../../g", "web://a/g"},
+        {"web://a/b/c/../../../../g", "web://a/g"},
+        {"web://a/b/c/g.", "web://a/b/c/g."},
+        {"web://a/b/c/..g", "web://a/b/c/..g"},
+        {"web://a/b/c/./g/.", "web://a/b/c/g/"},
+        {"web://a/b/c/g;x=1/../y", "web://a/b/c/y"},
+        {"web://a/b/c/..", "web://a/b/"},
+        {"web://a/b/../..", "web://a/"},
+        {"file:///a/./b", "file:///a/b"},
+        {"file://a/b", "file:///a/b"},
+        {"web://a/b c", "web://a/b%20c"},
+        {"a/./b", "a/b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FUrl(ConstString(c.text)).normalForm(), c.normal) << c.text;
+    const FUrl one{ConstString("WEB://host/%41")};
+    const FUrl same{ConstString("web://HOST:80/A")};
+    const FUrl login{ConstString("web://me@host/A")};
+    EXPECT_TRUE(one.isEqual(static_cast<const CmObject*>(&same)));
+    EXPECT_FALSE(one.isEqual(static_cast<const CmObject*>(&login)));
+    EXPECT_LT(one.compare(&login), 0);
+}
+
+TEST(FUrl, IsWholeOrEmptyWithoutMemory) {
+    failEachAllocation([](FailingAllocation& allocation) {
+        FUrl url{ConstString("http://old:old@old:1/old")};
+        const ConstString text("http://user:password@host:8080/folder%20name/file%20name.xml");
+        const bool isSet = allocation.during([&] { return url.setFullPath(text); });
+        EXPECT_EQ(isSet, !allocation.hasFailed());
+        EXPECT_EQ(partsOf(url),
+                  isSet ? "http|user|password|host|8080|folder%20name/file%20name.xml" : "||||0|");
+    });
+    using Change = void (*)(FUrl&);
+    struct Row {
+        Change change;
+        const char* expected;
+    };
+    const FFileType type("Text", "text that is long enough for a block", "text/plain");
+    static const FFileType* extension = &type;
+    const Row rows[] = {
+        {[](FUrl& url) { url.addPathSegment("a name long enough for a block", true); },
+         "folder%20name%20that%20is%20long/a%20name%20long%20enough%20for%20a%20block/"},
+        {[](FUrl& url) { url.setName("another name that is long"); }, "another%20name%20that%20is%20long"},
+        {[](FUrl& url) { url.setFileType(*extension); },
+         "folder%20name%20that%20is%20long.text%20that%20is%20long%20enough%20for%20a%20block"},
+        {[](FUrl& url) { url.setFolder("some/folder"); }, "some/folder/folder%20name%20that%20is%20long"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.expected);
+        failEachAllocation([&row](FailingAllocation& allocation) {
+            FUrl url{ConstString("http://host/folder%20name%20that%20is%20long")};
+            allocation.during([&] { row.change(url); });
+            if (url.isValid() || !allocation.hasFailed()) {
+                EXPECT_EQ(textOf(url.path()), row.expected);
+                EXPECT_EQ(textOf(url.host()), "host");
+            }
+        });
+    }
 }
 
 TEST(FUrl, NeverLeavesTheFolderOfADocument) {
