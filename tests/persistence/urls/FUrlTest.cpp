@@ -1,6 +1,7 @@
 #include "persistence/urls/FUrl.h"
 
 #include "persistence/SettingsFolder.h"
+#include "persistence/streams/FMemoryStream.h"
 #include "support/FailingAllocation.h"
 
 #include <filesystem>
@@ -72,6 +73,12 @@ TEST(FUrl, IsEmptyWhereItCannotBeBuilt) {
             EXPECT_EQ(partsOf(url), "||||0|");
         }
     }
+    FUrl url{ConstString("left://over:1/x")};
+    EXPECT_FALSE(url.setFullPath(ConstString(u"http://host/a\0b", 15)));
+    EXPECT_FALSE(url.isValid());
+    url = FUrl(ConstString("http://host/a"));
+    url.addFolder(ConstString(u"x\0y", 3), true);
+    EXPECT_FALSE(url.isValid());
     EXPECT_FALSE(FUrl("http", "host", FUrl::maxPort + 1, "x").isValid());
 }
 
@@ -257,6 +264,36 @@ TEST(FUrl, HasOneFormForAllThatMeansTheSame) {
     EXPECT_TRUE(one.isEqual(static_cast<const CmObject*>(&same)));
     EXPECT_FALSE(one.isEqual(static_cast<const CmObject*>(&login)));
     EXPECT_LT(one.compare(&login), 0);
+}
+
+TEST(FUrl, IsStoredWithoutItsLogin) {
+    FMemoryStream stream;
+    FUrl url{ConstString("web://me:secret@host:81/a%20b/c.txt")};
+    EXPECT_TRUE(url.save(stream));
+    std::string bytes(static_cast<size_t>(stream.tell()), '\0');
+    stream.rewind();
+    stream.read(bytes.data(), static_cast<int64_t>(bytes.size()));
+    EXPECT_EQ(bytes.find("secret"), std::string::npos);
+    const std::string end("\x51\0\0\0"
+                          "\x0f\0\0\0"
+                          "a%20b/c.txt\0"
+                          "\xef\xbb\xbf",
+                          23);
+    EXPECT_TRUE(bytes.ends_with(end)) << "the port in 32 bits, then the counted path";
+    FUrl loaded;
+    stream.rewind();
+    EXPECT_TRUE(loaded.load(stream));
+    EXPECT_EQ(partsOf(loaded), "web|||host|81|a%20b/c.txt");
+    EXPECT_EQ(textOf(loaded.getName()), "c.txt");
+    for (size_t length = 0; length < bytes.size(); ++length) {
+        FMemoryStream cut{std::string_view(bytes).substr(0, length)};
+        EXPECT_FALSE(loaded.load(cut)) << "cut behind " << length << " bytes";
+        EXPECT_EQ(partsOf(loaded), "web|||host|81|a%20b/c.txt");
+    }
+    url.setPath(ConstString(std::string_view(std::string(50000, 'x'))), false);
+    FMemoryStream none;
+    EXPECT_FALSE(url.save(none)) << "could not be read back";
+    EXPECT_EQ(none.tell(), 0);
 }
 
 TEST(FUrl, IsWholeOrEmptyWithoutMemory) {
